@@ -5,55 +5,33 @@
 namespace keldaro::fleet {
 namespace {
 
-struct TargetCase {
-  const char* text;
-  bool postgresql;
-  const char* user;
-  const char* host;
-  int port;
-  const char* name;
-};
-
-TEST(DatabaseTarget, ParsesFilesAndServerAddresses) {
-  const TargetCase cases[] = {
-      {"/tmp/fleet.sqlite", false, "", "", 5432, ""},
-      {"postgresql://tech@db.example/chain", true, "tech", "db.example", 5432, "chain"},
-      {"postgresql://tech@10.0.0.5:6543/chain", true, "tech", "10.0.0.5", 6543, "chain"},
-      {"postgresql://tech@[fe80::1]:5433/chain", true, "tech", "fe80::1", 5433, "chain"},
-  };
-  for (const TargetCase& c : cases) {
-    SCOPED_TRACE(c.text);
-    QString error;
-    const std::optional<DatabaseTarget> target = ParseDatabaseTarget(c.text, error);
-    ASSERT_TRUE(target) << error.toStdString();
-    EXPECT_EQ(target->kind == DatabaseTarget::Kind::kPostgresql, c.postgresql);
-    if (!c.postgresql) {
-      EXPECT_EQ(target->path, c.text);
-      continue;
-    }
-    EXPECT_EQ(target->user, c.user);
-    EXPECT_EQ(target->host, c.host);
-    EXPECT_EQ(target->port, c.port);
-    EXPECT_EQ(target->name, c.name);
-  }
-}
-
-TEST(DatabaseTarget, RefusesIncompleteAddressesAndPasswords) {
+TEST(DatabaseTarget, ParsesFilesAndServerAddressesAndRefusesBadOnes) {
   const struct {
     const char* text;
-    const char* reason_holds;
+    const char* target;        // the target as its Text() writes it back; null when refused
+    const char* reason_holds;  // for a refused one
   } cases[] = {
-      {"", "empty"},
-      {"postgresql://db.example/chain", "USER@HOST"},
-      {"postgresql://tech@db.example", "USER@HOST"},
-      {"postgresql://tech:secret@db.example/chain", "PGPASSWORD"},
-      {"postgresql://tech@db.example:70000/chain", "1 to 65535"},
+      {"/tmp/fleet.sqlite", "/tmp/fleet.sqlite", ""},
+      {"postgresql://tech@db.example/chain", "postgresql://tech@db.example:5432/chain", ""},
+      {"postgresql://tech@10.0.0.5:6543/chain", "postgresql://tech@10.0.0.5:6543/chain", ""},
+      {"postgresql://tech@[fe80::1]:5433/chain", "postgresql://tech@fe80::1:5433/chain", ""},
+      {"", nullptr, "empty"},
+      {"postgresql://db.example/chain", nullptr, "USER@HOST"},
+      {"postgresql://tech@db.example", nullptr, "USER@HOST"},
+      {"postgresql://tech:secret@db.example/chain", nullptr, "PGPASSWORD"},
+      {"postgresql://tech@db.example:70000/chain", nullptr, "1 to 65535"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     QString error;
-    EXPECT_FALSE(ParseDatabaseTarget(c.text, error));
-    EXPECT_TRUE(error.contains(c.reason_holds)) << error.toStdString();
+    const std::optional<DatabaseTarget> target = ParseDatabaseTarget(c.text, error);
+    if (c.target == nullptr) {
+      EXPECT_FALSE(target);
+      EXPECT_TRUE(error.contains(c.reason_holds)) << error.toStdString();
+    } else {
+      ASSERT_TRUE(target) << error.toStdString();
+      EXPECT_EQ(target->Text(), c.target);
+    }
   }
 }
 
